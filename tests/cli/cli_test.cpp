@@ -39,6 +39,14 @@ Strings Split(const std::string &text, char at)
     return parts;
 }
 
+size_t Count(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 bool WaitFor(const std::function<bool()> &done)
 {
     for (int i = 0; i < 2000 && !done(); ++i)
@@ -123,7 +131,16 @@ TEST_F(CliTest, UsageErrorsExitTwoBeforeTheLineIsTouchedAndEachCommandHasItsHelp
                              {"tg", "--normalize"},
                              {"tg", "--mode", "off", "--level", "-3"},
                              {"convert"},
-                             {"convert", "x.spf"}};
+                             {"convert", "x.spf"},
+                             {"convert", "x.spf", "--json", "--format", "rtl_power"},
+                             {"sweep", "--csv", "x", "--format", "xml"},
+                             {"sweep", "--mqtt", "http://broker"},
+                             {"sweep", "--mqtt", "mqtt://user:secret@broker"},
+                             {"sweep", "--json", "--mqtt-qos", "1"},
+                             {"sweep", "--mqtt", "mqtt://broker", "--mqtt-qos", "2"},
+                             {"sweep", "--mqtt", "mqtt://broker", "--mqtt-topic", "site/#"},
+                             {"sweep", "--mqtt", "mqtt://broker", "--mqtt-ca", "ca.crt"},
+                             {"sweep", "--mqtt", "mqtt://broker", "--mqtt-interval", "0"}};
     for (const Strings &args : cases) {
         const Ran r = Run(args);
         EXPECT_EQ(r.code, 2) << testing::PrintToString(args);
@@ -135,6 +152,15 @@ TEST_F(CliTest, UsageErrorsExitTwoBeforeTheLineIsTouchedAndEachCommandHasItsHelp
         EXPECT_EQ(r.out.rfind("Usage: tavrin-cli " + std::string(command), 0), 0u) << r.out;
     }
     EXPECT_NE(Run({"--help"}).out.find("3  port not available"), std::string::npos);
+    // A password for nobody, or one that cannot be read, before the line is touched.
+    std::ofstream(Path("password")) << "secret\n";
+    const Ran userless = Run({"sweep", "--mqtt", "mqtt://broker", "--mqtt-password-file", Path("password")});
+    EXPECT_EQ(userless.code, 2);
+    EXPECT_NE(userless.err.find("add --mqtt-user NAME"), std::string::npos) << userless.err;
+    const Ran unreadable =
+        Run({"sweep", "--mqtt", "mqtt://broker", "--mqtt-user", "me", "--mqtt-password-file", Path("none")});
+    EXPECT_EQ(unreadable.code, 5);
+    EXPECT_NE(unreadable.err.find(Path("none") + ": No such file"), std::string::npos) << unreadable.err;
 }
 
 // One simulator through a session of commands: each command's output on the settings it reached,
@@ -329,6 +355,19 @@ TEST_F(CliTest, SweepWritesTheSameTracesAsRecordsCsvRowsAndJsonLines)
     EXPECT_EQ(Run({"sweep", "--count", "2", "--record", Path("r.spf")}).code, 0);
     EXPECT_EQ(Slurp(Path("r.spf")).substr(0, spf.size()), spf);
     EXPECT_EQ(Slurp(Path("r.spf")).size(), 5 * 1060u);
+    // As survey lines; at zero span there are none, with a note.
+    const Ran survey = Run({"sweep", "--count", "2", "--csv", "-", "--format", "rtl_power"});
+    const Strings lines = Split(survey.out, '\n');
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string &line : lines) {
+        EXPECT_EQ(line.substr(20, 35), ", 29800000, 129800000, 200000.00, 1") << line.substr(0, 80);
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 505);
+    }
+    ASSERT_EQ(Run({"set", "--span", "0HZ/DIV"}).code, 0);
+    const Ran zero = Run({"sweep", "--count", "2", "--csv", "-", "--format", "rtl_power"});
+    EXPECT_EQ(zero.code, 0);
+    EXPECT_EQ(zero.out, "");
+    EXPECT_EQ(Count(zero.err, "left out of the survey CSV"), 1u) << zero.err;
 }
 
 TEST_F(CliTest, CtrlCEndsASweepWithOnlyWholeRecordsRowsAndLines)
@@ -424,6 +463,17 @@ TEST_F(CliTest, ConvertTurnsAProgramsRecordFileIntoCsvAndJsonLines)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1].rfind(R"({"time":"2025-01-01T12:00:00","center_mhz":150.5,"span":"1MHZ/DIV",)"
                              R"("ref_level_dbm":-20,"rbw":"220KHZ","levels_dbm":[-20,-59.921875,-59.921875,)", 0), 0u);
+    // The survey lines: the zero-span record and the empty one that ends the file give none.
+    std::ofstream(Path("survey.spf"), std::ios::binary)
+        << file.substr(0, 1060) + file.substr(1060, 1060).replace(16, 12, "0HZ/DIV     ") + file.substr(2120);
+    const Ran survey = Run({"convert", Path("survey.spf"), "--csv", "-", "--format", "RTL_power"});
+    EXPECT_EQ(survey.code, 0);
+    const Strings lines2 = Split(survey.out, '\n');
+    ASSERT_EQ(lines2.size(), 1u);
+    const std::string head = "2025-01-01, 12:00:00, 145480000, 155480000, 20000.00, 1, -20, -59.921875, -59.921875,";
+    EXPECT_EQ(lines2[0].substr(0, head.size()), head);
+    EXPECT_EQ(std::count(lines2[0].begin(), lines2[0].end(), ','), 505);
+    EXPECT_NE(survey.err.find("no frequency axis: 1 left out of the survey CSV"), std::string::npos) << survey.err;
     const Ran none = Run({"convert", Path("none.spf"), "--json"});
     EXPECT_EQ(none.code, 5);
     EXPECT_NE(none.err.find("none.spf"), std::string::npos);
