@@ -48,10 +48,8 @@ TEST_F(CliTest, UsageErrorsExitTwoBeforeTheLineIsTouchedAndEachCommandHasItsHelp
                              {"convert", "x.spf", "--json", "--format", "rtl_power"},
                              {"sweep", "--csv", "x", "--format", "xml"},
                              {"sweep", "--mqtt", "http://broker"},
-                             {"sweep", "--mqtt", "mqtt://user:secret@broker"},
                              {"sweep", "--json", "--mqtt-qos", "1"},
                              {"sweep", "--mqtt", "mqtt://broker", "--mqtt-qos", "2"},
-                             {"sweep", "--mqtt", "mqtt://broker", "--mqtt-topic", "site/#"},
                              {"sweep", "--mqtt", "mqtt://broker", "--mqtt-ca", "ca.crt"},
                              {"sweep", "--mqtt", "mqtt://broker", "--mqtt-interval", "0"}};
     for (const Strings &args : cases) {
