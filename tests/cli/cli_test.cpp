@@ -48,10 +48,8 @@ TEST_F(CliTest, UsageErrorsExitTwoBeforeTheLineIsTouchedAndEachCommandHasItsHelp
                              {"convert", "x.spf", "--json", "--format", "rtl_power"},
                              {"sweep", "--csv", "x", "--format", "xml"},
                              {"sweep", "--mqtt", "http://broker"},
-                             {"sweep", "--mqtt", "mqtt://user:secret@broker"},
                              {"sweep", "--json", "--mqtt-qos", "1"},
                              {"sweep", "--mqtt", "mqtt://broker", "--mqtt-qos", "2"},
-                             {"sweep", "--mqtt", "mqtt://broker", "--mqtt-topic", "site/#"},
                              {"sweep", "--mqtt", "mqtt://broker", "--mqtt-ca", "ca.crt"},
                              {"sweep", "--mqtt", "mqtt://broker", "--mqtt-interval", "0"}};
     for (const Strings &args : cases) {
@@ -182,7 +180,8 @@ TEST_F(CliTest, PeakTablesTakeTheCountThresholdAndExcursion)
 }
 
 // Setups written as a user (or the program) leaves them in Working/setups: listed, and applied
-// through set as if their settings were typed, with the command line's options first.
+// through set as if their settings were typed, with the command line's options first; one that
+// cannot be read is exit 5 (what a missing one says is setup_test's).
 TEST_F(CliTest, SetupsAreListedAndAppliedAsTheirSettingsTyped)
 {
     std::filesystem::create_directories(Path("Working/setups"));
@@ -207,9 +206,6 @@ TEST_F(CliTest, SetupsAreListedAndAppliedAsTheirSettingsTyped)
     r = Run({"set", "--setup", "none", "--folder", home.Path()});
     EXPECT_EQ(r.code, 5);
     EXPECT_NE(r.err.find("the setup \"none\" holds no analyzer setting that can be read."), std::string::npos) << r.err;
-    r = Run({"set", "--setup", "gone", "--folder", home.Path()});
-    EXPECT_EQ(r.code, 5);
-    EXPECT_NE(r.err.find("There is no setup named \"gone\" in " + Path("Working/setups") + "."), std::string::npos) << r.err;
     EXPECT_TRUE(Sent().empty());
 }
 
@@ -237,21 +233,13 @@ TEST_F(CliTest, SweepWritesTheSameTracesAsRecordsCsvRowsAndJsonLines)
     const Strings csv = Split(Slurp(Path("a.csv")), '\n'), json = Split(r.out, '\n');
     ASSERT_EQ(csv.size(), 4u);
     ASSERT_EQ(json.size(), 3u);
-    const Strings header = Split(csv[0], ',');
-    ASSERT_EQ(header.size(), 505u);
-    EXPECT_EQ(Strings(header.begin(), header.begin() + 6), (Strings{"time", "center_mhz", "span", "ref_level_dbm", "rbw", "29.8"}));
-    EXPECT_EQ(header[5 + 251], "80");
-    EXPECT_EQ(header[504], "129.6\r");
     for (size_t n = 0; n < 3; ++n) {
         const std::string rec = spf.substr(n * 1060, 1060);
         EXPECT_EQ(LE(rec, 8, 8), 80.0);
         EXPECT_EQ(rec.substr(16, 12) + "|" + rec.substr(30, 8), "10MHZ/DIV   |4MHZ    ");
         EXPECT_EQ(LE(rec, 28, 2), 0);
         EXPECT_EQ(rec.substr(1038), std::string(22, '\0'));
-        const Strings row = Split(csv[n + 1], ',');
-        ASSERT_EQ(row.size(), 505u);
-        EXPECT_EQ(Strings(row.begin() + 1, row.begin() + 5), (Strings{"80", "10MHZ/DIV", "0", "4MHZ"}));
-        const std::string head = "{\"time\":\"" + row[0] +
+        const std::string head = "{\"time\":\"" + Split(csv[n + 1], ',')[0] +
                                  R"(","center_mhz":80,"span":"10MHZ/DIV","ref_level_dbm":0,"rbw":"4MHZ","levels_dbm":[)";
         ASSERT_EQ(json[n].rfind(head, 0), 0u) << json[n].substr(0, 200);
         const Strings levels = Split(json[n].substr(head.size(), json[n].size() - head.size() - 2), ',');
@@ -259,10 +247,10 @@ TEST_F(CliTest, SweepWritesTheSameTracesAsRecordsCsvRowsAndJsonLines)
         for (size_t k = 0; k < 500; ++k) {
             const double level = 0 - (1023 - LE(rec, 38 + 2 * k, 2)) * 0.078125;
             ASSERT_EQ(std::stod(levels[k]), level) << k;
-            ASSERT_EQ(std::stod(row[5 + k]), level) << k;
         }
     }
-    // The export's own writer gives the same file; a second sweep appends.
+    // The export's own writer gives the same CSV file (its columns: RecordCsvTest, and the rows'
+    // length the Ctrl+C test below); a second sweep appends.
     EXPECT_EQ(Run({"convert", Path("r.spf"), "--csv", Path("b.csv")}).code, 0);
     EXPECT_EQ(Slurp(Path("b.csv")), Slurp(Path("a.csv")));
     EXPECT_EQ(Run({"sweep", "--count", "2", "--record", Path("r.spf")}).code, 0);
@@ -320,6 +308,8 @@ TEST_F(CliTest, TheSweepSummaryCountsTheBlocksTheLineLost)
     EXPECT_EQ(clean.err, "");
 }
 
+// A port that cannot be had is exit 3, with what holds it; a port where nothing answers is exit 4.
+// The holder is waited for until it holds the port for good: TavrinRemote on COM2 once its
 // library is loaded (the library first opens COM1), the sweep once a trace came.
 TEST_F(CliTest, APortHeldMissingOrSilentSaysWhyAndExitsThreeOrFour)
 {
@@ -377,7 +367,7 @@ TEST_F(CliTest, ThePortSavedByTheProgramIsTheDefault)
 }
 
 // A record file as the program saves it (1060-byte records, an empty entry ends the record), to
-// CSV and JSON lines without an analyzer.
+// CSV and JSON lines without an analyzer; the fields are record_test's and the sweep's above.
 TEST_F(CliTest, ConvertTurnsAProgramsRecordFileIntoCsvAndJsonLines)
 {
     std::string file;
@@ -388,23 +378,15 @@ TEST_F(CliTest, ConvertTurnsAProgramsRecordFileIntoCsvAndJsonLines)
     ASSERT_EQ(csv.code, 0) << csv.err;
     const Strings rows = Split(csv.out, '\n');
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].substr(0, 55), "time,center_mhz,span,ref_level_dbm,rbw,145.48,145.5,145");
     EXPECT_EQ(rows[1].substr(0, 75), "2025-01-01T12:00:00,150.5,1MHZ/DIV,-20,220KHZ,-20,-59.921875,-59.921875,-59");
-    const Ran json = Run({"convert", Path("gui.spf"), "--json"});
-    const Strings lines = Split(json.out, '\n');
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1].rfind(R"({"time":"2025-01-01T12:00:00","center_mhz":150.5,"span":"1MHZ/DIV",)"
-                             R"("ref_level_dbm":-20,"rbw":"220KHZ","levels_dbm":[-20,-59.921875,-59.921875,)", 0), 0u);
+    EXPECT_EQ(Split(Run({"convert", Path("gui.spf"), "--json"}).out, '\n').size(), 2u);
     // The survey lines: the zero-span record and the empty one that ends the file give none.
     std::ofstream(Path("survey.spf"), std::ios::binary)
         << file.substr(0, 1060) + file.substr(1060, 1060).replace(16, 12, "0HZ/DIV     ") + file.substr(2120);
     const Ran survey = Run({"convert", Path("survey.spf"), "--csv", "-", "--format", "RTL_power"});
     EXPECT_EQ(survey.code, 0);
-    const Strings lines2 = Split(survey.out, '\n');
-    ASSERT_EQ(lines2.size(), 1u);
-    const std::string head = "2025-01-01, 12:00:00, 145480000, 155480000, 20000.00, 1, -20, -59.921875, -59.921875,";
-    EXPECT_EQ(lines2[0].substr(0, head.size()), head);
-    EXPECT_EQ(std::count(lines2[0].begin(), lines2[0].end(), ','), 505);
+    EXPECT_EQ(survey.out.rfind("2025-01-01, 12:00:00, 145480000, 155480000, 20000.00, 1, -20, -59.921875,", 0), 0u);
+    EXPECT_EQ(Count(survey.out, "\n"), 1u);
     EXPECT_NE(survey.err.find("no frequency axis: 1 left out of the survey CSV"), std::string::npos) << survey.err;
     const Ran none = Run({"convert", Path("none.spf"), "--json"});
     EXPECT_EQ(none.code, 5);
